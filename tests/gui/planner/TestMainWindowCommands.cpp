@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/workspace/FolderSetup.h"
+#include "core/workspace/FoodTableLocation.h"
 #include "gui/common/Prompt.h"
 #include "gui/planner/MainWindow.h"
 
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -38,6 +41,8 @@ private slots:
     void calendarIsSingleAndModeless();
     void closingTheMainWindowLeavesTheCalendar();
     void calendarTakesInputBesideModalWindows();
+    void foodTableServerKeptForTheNextStart();
+    // Runs after every test that opens a modal window: once the program has quit, none opens.
     void exitEndsWithoutAsking_data();
     void exitEndsWithoutAsking();
     void missingFoodTableGivesMessageNotWindow();
@@ -119,6 +124,9 @@ void TestMainWindowCommands::commandsOpenTheirWindows_data()
     QTest::newRow("import foods") << "mnuItemImportFoods"
                                   << "ImportFoods"
                                   << "Import Foods";
+    QTest::newRow("food table on a server") << "mnuItemFoodTableServer"
+                                            << "FoodTableServer"
+                                            << "Food Table on a Server";
     QTest::newRow("targets") << "mnuItemTargets"
                              << "Targets"
                              << "Targets";
@@ -300,15 +308,46 @@ void TestMainWindowCommands::missingFoodTableGivesMessageNotWindow()
     m_window = std::make_unique<MainWindow>(*m_workspace);
     Prompt::clearShown();
     bool opened = false;
-    whenModal([&opened](QWidget* modal) {
+    QPointer<QTimer> watch = whenModal([&opened](QWidget* modal) {
         opened = true;
         modal->close();
     });
     trigger(QStringLiteral("EditFoodList"));
     QTest::qWait(50);
+    delete watch;
     QVERIFY(!opened);
     QCOMPARE(Prompt::shown().size(), 1);
     QVERIFY(Prompt::shown().first().text.contains(QStringLiteral("foods.db")));
+}
+
+// The address typed is kept in the folder's settings for the next start; one with a password is
+// said under the box and the window stays, and emptying the box gives the foods.db back.
+void TestMainWindowCommands::foodTableServerKeptForTheNextStart()
+{
+    const QString address = QStringLiteral("postgresql://ann@db.clinic/foods");
+    const auto typeAndAccept = [](const QString& text, bool* stayed) {
+        whenModal([text, stayed](QWidget* modal) {
+            auto* box = modal->findChild<QLineEdit*>(QStringLiteral("ServerAddress"));
+            box->setText(QStringLiteral("postgresql://ann:secret@db.clinic/foods"));
+            QTest::keyClick(box, Qt::Key_Return);
+            auto* problem = modal->findChild<QLabel*>(QStringLiteral("ServerAddressProblem"));
+            *stayed = modal->isVisible() && !problem->isHidden() && !problem->text().contains(QLatin1String("secret"));
+            box->setText(text);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    };
+    bool stayed = false;
+    typeAndAccept(address, &stayed);
+    trigger(QStringLiteral("mnuItemFoodTableServer"));
+    QVERIFY(stayed);
+    QCOMPARE(FoodTableLocation::savedAddress(m_folder->path()), address);
+    QVERIFY(Prompt::shown().constLast().text.contains(QLatin1String("db.clinic")));
+    // The table this run plans from stays the same.
+    QCOMPARE(m_workspace->foods().location(), m_folder->databasePath());
+    typeAndAccept(QString(), &stayed);
+    trigger(QStringLiteral("mnuItemFoodTableServer"));
+    QCOMPARE(FoodTableLocation::savedAddress(m_folder->path()), QString());
+    QVERIFY(Prompt::shown().constLast().text.contains(QLatin1String("foods.db")));
 }
 
 QTEST_MAIN(TestMainWindowCommands)
